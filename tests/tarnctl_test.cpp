@@ -1,0 +1,492 @@
+#include "Environment.h"
+#include "MariaDbServer.h"
+#include "TempDir.h"
+
+#include "Console.h"
+#include "DBConnectorSql.h"
+#include "DicomFile.h"
+#include "IMSemaphoreGlobal.h"
+#include "ObjCacheMgr.h"
+#include "ObjectAccessor.h"
+#include "Progress.h"
+#include "tarnctl.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <sstream>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace tarn;
+
+/// When the process of a test ends itself as something is renamed to "objectdb.meta".
+enum class KillAt
+{
+  never,
+  beforeRename,
+  afterRename
+};
+KillAt killAt = KillAt::never;
+
+extern "C"
+{
+  // The linker gives these names (--wrap) to the real one and to the one that is called.
+  int __real_rename(const char* from, const char* to); // NOLINT(bugprone-reserved-identifier)
+  int __wrap_rename(const char* from, const char* to)  // NOLINT(bugprone-reserved-identifier)
+  {
+    const bool isMeta = std::strstr(to, "/objectdb.meta") != nullptr;
+    if (isMeta && killAt == KillAt::beforeRename)
+      std::raise(SIGKILL);
+    const int result = __real_rename(from, to);
+    if (isMeta && killAt == KillAt::afterRename)
+      std::raise(SIGKILL);
+    return result;
+  }
+}
+
+namespace
+{
+
+constexpr char kStudy[] = "1.2.3";
+constexpr char kHeading[] = "STUDYUID\tFNAME\tSOPCLASSUID\tSOPINSTUID\tSERIESUID\tIMGCOLUMNS\tIMGROWS\tIMGFRAMES\n";
+
+constexpr char kOneOfOne[] =
+    "1.2.3: 1 object, 1 added, 0 changed\n1 study registered; files: 1 read, 0 skipped, 0 failed\n";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+using Elements = std::vector<samples::TextElement>;
+
+struct Result
+{
+  int status = 0;
+  std::string out;
+  std::string error;
+};
+
+/// An archive on an embedded database. In arguments and in what comes back, {} is its folder.
+class Tarnctl : public testing::Test
+{
+protected:
+  Tarnctl()
+  {
+    for (const char* name : {"meta", "temp", "in"})
+      fs::create_directory(root / name);
+  }
+
+  Result run(const std::vector<std::string>& arguments) const
+  {
+    std::vector<std::string> texts{"tarnctl"};
+    for (const std::string& argument : arguments)
+      texts.push_back(replaced(argument, "{}", root));
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+      argv.push_back(text.data());
+    argv.push_back(nullptr);
+    std::ostringstream out;
+    std::ostringstream error;
+    const ConsoleScope scope(out, error);
+    const int status = tools::runTarnctl(static_cast<int>(texts.size()), argv.data());
+    return {status, replaced(out.str(), root, "{}"), replaced(error.str(), root, "{}")};
+  }
+  void expect(const std::vector<std::string>& arguments, int status, const std::string& out,
+              const std::string& error = "") const
+  {
+    const Result result = run(arguments);
+    EXPECT_EQ(status, result.status);
+    EXPECT_EQ(out, result.out);
+    EXPECT_EQ(error, result.error);
+  }
+  /// What the table says of the study, with "then" for the time.
+  std::string state() const
+  {
+    const std::string table = run({"status", kStudy}).out;
+    static const std::regex time("[0-9-]{10} [0-9:]{8}");
+    static const std::regex gap("  +");
+    const std::string start = "\n1.2.3  ";
+    const std::string line = std::regex_replace(table.substr(table.find(start) + start.size()), time, "then");
+    return std::regex_replace(line, gap, "|");
+  }
+
+  /// Writes a CT image of the study 1.2.3 below the folder, with `changes` of its elements.
+  void put(const std::string& name, const std::string& uid, const Elements& changes = {}) const
+  {
+    DcmDataset dataset;
+    samples::putTexts(dataset, {{DCM_SOPClassUID, UID_CTImageStorage},
+                                {DCM_SOPInstanceUID, uid},
+                                {DCM_Modality, "CT"},
+                                {DCM_StudyInstanceUID, kStudy},
+                                {DCM_SeriesInstanceUID, "1.2.3.9"},
+                                {DCM_Rows, "32"},
+                                {DCM_Columns, "64"}});
+    for (const samples::TextElement& change : changes)
+      samples::putTexts(dataset, {change});
+    samples::writeFile(root / name, samples::encodeFile(dataset, EXS_LittleEndianExplicit));
+  }
+  void init() const { expect({"init"}, 0, "The tables of the database are there.\n"); }
+  std::string metaFile() const
+  {
+    std::ostringstream text;
+    text << std::ifstream(root / "meta/1.2.3/objectdb.meta").rdbuf();
+    return text.str();
+  }
+  /// Empty, or what the converter would say of the study.
+  static std::string import()
+  {
+    const auto db = db::DBConnector::createConnector();
+    try
+    {
+      return db::ObjCacheMgr(db.get()).touchObjCache(kStudy, true) ? "" : "false";
+    }
+    catch (const std::exception& failure)
+    {
+      return failure.what();
+    }
+  }
+
+  const TempDir folder;
+  const fs::path root = folder.path();
+  const Environment environment{{{"TARN_LOG", "none"},
+                                 {"TARN_DB_URL", "sqlite:" + (root / "archive.db").string()},
+                                 {"OBJECTTBL", "objects"},
+                                 {"QXOBJCACHETBL", "object_cache"},
+                                 {"TARGETTBL", "forward_targets"},
+                                 {"DEVSERVTBL", "forward_services"},
+                                 {"REPOSITORYHANDLER_HOME", ANNOMEND_HANDLER_HOME},
+                                 {"REPOSITORY_META", root / "meta"},
+                                 {"REPOSITORY_TEMPMETA", root / "temp"},
+                                 {"REPOSITORY_DICOM_DATA", std::nullopt},
+                                 {"CONF", root}}};
+};
+
+struct Refusal
+{
+  const char* name;
+  const char* arguments;
+  Environment::Variables environment;
+  int status;
+  const char* error;
+};
+
+class TarnctlRefusal : public Tarnctl, public testing::WithParamInterface<Refusal>
+{
+};
+
+TEST_P(TarnctlRefusal, IsOneLine)
+{
+  init();
+  const Environment changed(GetParam().environment);
+  std::istringstream words(GetParam().arguments);
+  const char* const hint = GetParam().status == 2 ? " (see tarnctl --help)\n" : "\n";
+  expect({std::istream_iterator<std::string>(words), {}}, GetParam().status, "",
+         std::string("tarnctl: ") + GetParam().error + hint);
+  EXPECT_TRUE(fs::is_empty(root / "meta"));
+}
+
+const Refusal kRefusals[] = {
+    {"NoCommand", "", {}, 2, "A command is required"},
+    {"UnknownCommand", "x\033", {}, 2, "The following argument was not expected: x?"},
+    {"UnknownOption", "init --force", {}, 2, "The following argument was not expected: --force"},
+    {"NoStudy", "clear-error", {}, 2, "STUDY is required"},
+    {"NoFolder", "add-study", {}, 2, "DIR is required"},
+    {"StudyLeadsOut", "remove-study ../in", {}, 2, "STUDY: '../in' is no study UID"},
+    {"StudyIsAPoint", "remove-study .", {}, 2, "STUDY: '.' is no study UID"},
+    {"UnknownStudyShown", "status 1.9", {}, 1, "1.9: no such study"},
+    {"UnknownStudyCleared", "clear-error 1.9", {}, 1, "1.9: no such study"},
+    {"VariablesMissing",
+     "add-study {}/in",
+     {{"TARGETTBL", ""}, {"DEVSERVTBL", std::nullopt}},
+     1,
+     "add-study needs these environment variables: TARGETTBL, DEVSERVTBL"},
+    {"NoHandler",
+     "add-study {}/in",
+     {{"REPOSITORYHANDLER_HOME", "/nowhere"}},
+     1,
+     "REPOSITORY_META={}/meta: the repository handler cannot be loaded, the log says why"},
+    {"UnknownRepository",
+     "add-study {}/in",
+     {{"REPOSITORY_TEMPMETA", "parked"}},
+     1,
+     "REPOSITORY_TEMPMETA=parked: repositories.conf does not name it"},
+    {"TableNameIsStatement", "init", {{"OBJECTTBL", "a;DROP"}}, 1, "the name 'a;DROP' is no identifier"},
+    {"PasswordStaysSecret",
+     "status",
+     {{"TARN_DB_URL", "mysql://me:secret@127.0.0.1:1/x"}},
+     1,
+     "cannot open database mysql://me@127.0.0.1:1/x: cannot connect: Can't connect to server on '127.0.0.1' (115)"},
+};
+INSTANTIATE_TEST_SUITE_P(All, TarnctlRefusal, testing::ValuesIn(kRefusals),
+                         [](const auto& row) { return row.param.name; });
+
+struct Named
+{
+  const char* name;
+  const char* file;
+  Elements changes;
+  const char* row; ///< of the object meta file, behind the study UID
+};
+
+class TarnctlNamed : public Tarnctl, public testing::WithParamInterface<Named>
+{
+};
+
+TEST_P(TarnctlNamed, IsOneRow)
+{
+  init();
+  put(std::string("in/") + GetParam().file, "1.2.3.4", GetParam().changes);
+  expect({"add-study", "{}/in"}, 0, kOneOfOne);
+  EXPECT_EQ("1\n8\n" + std::string(kHeading) + "1.2.3\t" + GetParam().row + "\n", metaFile());
+}
+
+const Named kNamed[] = {
+    {"OwnName", "X9.1.2.3.4", {}, "X9.1.2.3.4\t1.2.840.10008.5.1.4.1.1.2\t1.2.3.4\t1.2.3.9\t64\t32\t<<NULL>>"},
+    {"NameOfAnotherObject",
+     "X9.1.2.3.40",
+     {{DCM_Modality, "MR "}, {DCM_NumberOfFrames, " 12"}},
+     "MR.1.2.3.4\t1.2.840.10008.5.1.4.1.1.2\t1.2.3.4\t1.2.3.9\t64\t32\t12"},
+    {"NameThatNeedsEncoding",
+     "C+%\t.1.2.3.4",
+     {{DCM_NumberOfFrames, "9999999999"}},
+     "CT.1.2.3.4\t1.2.840.10008.5.1.4.1.1.2\t1.2.3.4\t1.2.3.9\t64\t32\t<<NULL>>"},
+    {"PresentationState",
+     "f",
+     {{DCM_SOPClassUID, UID_ColorSoftcopyPresentationStateStorage}, {DCM_Rows, ""}, {DCM_Columns, ""}},
+     "PR.1.2.3.4\t1.2.840.10008.5.1.4.1.1.11.2\t1.2.3.4\t1.2.3.9\t<<NULL>>\t<<NULL>>\t<<NULL>>"},
+    {"ModalityLeadsOut",
+     "f",
+     {{DCM_Modality, "../X"}},
+     "CT.1.2.3.4\t1.2.840.10008.5.1.4.1.1.2\t1.2.3.4\t1.2.3.9\t64\t32\t<<NULL>>"},
+    {"NeitherModalityNorKnownClass",
+     "f",
+     {{DCM_SOPClassUID, "1.2"}, {DCM_Modality, ""}},
+     "OT.1.2.3.4\t1.2\t1.2.3.4\t1.2.3.9\t64\t32\t<<NULL>>"},
+};
+INSTANTIATE_TEST_SUITE_P(All, TarnctlNamed, testing::ValuesIn(kNamed), [](const auto& row) { return row.param.name; });
+
+struct Unusable
+{
+  const char* name;
+  Elements changes; ///< of the object in the file in/f
+  void (*spoil)(const fs::path& file);
+  const char* error; ///< behind the file's name
+};
+
+class TarnctlUnusable : public Tarnctl, public testing::WithParamInterface<Unusable>
+{
+};
+
+TEST_P(TarnctlUnusable, IsReportedAndOthersStand)
+{
+  init();
+  put("in/f", "1.2.3.4", GetParam().changes);
+  if (GetParam().spoil)
+    GetParam().spoil(root / "in/f");
+  const std::string error = std::string("tarnctl: {}/in/f: ") + GetParam().error + "\n";
+  const bool isSkipped = error.find(" skipped, ") != std::string::npos;
+  const std::string counts = isSkipped ? "1 skipped, 0 failed\n" : "0 skipped, 1 failed\n";
+  expect({"add-study", "{}/in"}, 1, "0 studies registered; files: 0 read, " + counts, error);
+  expect({"status"}, 0, "STUDY  OBJECTS  ROWS  ENTRY  SINCE (UTC)  REFERENCES  META DIRECTORY\n");
+  EXPECT_TRUE(fs::is_empty(root / "meta"));
+
+  put("in/good", "1.2.3.5");
+  expect({"add-study", "{}/in"}, isSkipped ? 0 : 1,
+         "1.2.3: 1 object, 1 added, 0 changed\n1 study registered; files: 1 read, " + counts, error);
+}
+
+const Unusable kUnusable[] = {
+    {"StudyLeadsOut", {{DCM_StudyInstanceUID, "../../etc"}}, nullptr, "StudyInstanceUID is no UID"},
+    {"StudyBeginsWithAPoint", {{DCM_StudyInstanceUID, ".1"}}, nullptr, "StudyInstanceUID is no UID"},
+    {"StudyOf65", {{DCM_StudyInstanceUID, std::string(65, '1')}}, nullptr, "StudyInstanceUID is no UID"},
+    {"TwoInstances", {{DCM_SOPInstanceUID, "1.2\\1.3"}}, nullptr, "SOPInstanceUID: More than one value"},
+    {"NoSeries", {{DCM_SeriesInstanceUID, ""}}, nullptr, "SeriesInstanceUID: Value is empty"},
+    {"MediaDirectory", {{DCM_SOPClassUID, UID_MediaStorageDirectoryStorage}}, nullptr, "skipped, a DICOMDIR"},
+    {"Truncated",
+     {},
+     [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 3); },
+     "I/O suspension or premature end of stream"},
+    {"LinkLoop",
+     {},
+     [](const fs::path& file) { fs::remove(file), fs::create_symlink("f", file); },
+     "Too many levels of symbolic links"},
+    {"Text", {}, [](const fs::path& file) { std::ofstream(file) << "hello\n"; }, "skipped, no DICOM file"},
+    {"Fifo",
+     {},
+     [](const fs::path& file) { fs::remove(file), static_cast<void>(mkfifo(file.c_str(), 0600)); },
+     "skipped, no regular file"},
+};
+INSTANTIATE_TEST_SUITE_P(All, TarnctlUnusable, testing::ValuesIn(kUnusable),
+                         [](const auto& row) { return row.param.name; });
+
+class TarnctlOnDatabase : public Tarnctl, public testing::WithParamInterface<bool>
+{
+protected:
+  static std::string serverUrl()
+  {
+    static MariaDbServer server;
+    return server.createDatabase();
+  }
+  const Environment database{{{"TARN_DB_URL", GetParam() ? serverUrl() : "sqlite:" + (root / "archive.db").string()}}};
+};
+
+TEST_P(TarnctlOnDatabase, StudyComesChangesAndGoes)
+{
+  init();
+  init();
+  put("in/a", "1.2.3.4");
+  expect({"add-study", "--meta-required", "{}/in/a", "{}/in"}, 0, kOneOfOne);
+  EXPECT_EQ("1 (meta required)|0|none, next run imports|-|0|{}/meta/1.2.3\n", state());
+  EXPECT_EQ("", import());
+  EXPECT_EQ("1 (meta required)|1|valid|then|0|{}/meta/1.2.3\n", state());
+
+  put("in/a", "1.2.3.4", {{DCM_Rows, "33"}});
+  put("in/below/b", "1.2.3.5");
+  expect({"add-study", "{}/in"}, 0,
+         "1.2.3: 2 objects, 1 added, 1 changed\n1 study registered; files: 2 read, 0 skipped, 0 failed\n");
+  EXPECT_EQ("2 (meta required)|0|none, next run imports|-|0|{}/meta/1.2.3\n", state());
+  EXPECT_EQ("", import());
+  db::ObjectRecord record;
+  EXPECT_TRUE(db::DBConnector::createConnector()->objects().findObject(kStudy, "CT.1.2.3.4", record));
+  EXPECT_EQ(33, record.rows);
+
+  expect({"add-study", "--replace", "--no-meta-required", "{}/in/below"}, 0, kOneOfOne);
+  fs::resize_file(root / "meta/1.2.3/objectdb.meta", 4);
+  EXPECT_EQ("The Object Cache entry is in error status for 1.2.3", import());
+  EXPECT_EQ("1|0|error|then|1|{}/meta/1.2.3\n", state());
+  expect({"add-study", "{}/in"}, 1, "0 studies registered; files: 2 read, 0 skipped, 0 failed\n",
+         "tarnctl: {}/meta/1.2.3/objectdb.meta: cannot be read, import code -9 (--replace writes it anew)\n");
+  expect({"clear-error", kStudy}, 0, "1.2.3: the next run imports it\n");
+  EXPECT_EQ("1|0|none, next run imports|-|0|{}/meta/1.2.3\n", state());
+
+  std::ofstream(root / "meta/1.2.3/order") << "parked when the meta directory goes";
+  expect({"remove-study", kStudy}, 0, "1.2.3: removed\n");
+  EXPECT_TRUE(fs::is_empty(root / "meta") && fs::is_empty(root / "temp"));
+  expect({"remove-study", kStudy}, 1, "", "tarnctl: 1.2.3: no such study\n");
+}
+INSTANTIATE_TEST_SUITE_P(Both, TarnctlOnDatabase, testing::Bool(),
+                         [](const auto& row) { return row.param ? "MariaDb" : "Sqlite"; });
+
+TEST_F(Tarnctl, KeepsColumnsAndRowsOfAnotherWriter)
+{
+  init();
+  fs::create_directory(root / "meta/1.2.3");
+  const auto write = [&](const std::string& text) { std::ofstream(root / "meta/1.2.3/objectdb.meta") << text; };
+  put("in/a", "1.2.3.4");
+  write("0\n2\nFNAME\tNOTE\n");
+  EXPECT_EQ("tarnctl: {}/meta/1.2.3/objectdb.meta: has no column STUDYUID (--replace writes it anew)\n",
+            run({"add-study", "{}/in"}).error);
+  write("0\n9\nNOTE\t" + std::string(kHeading) + "a%20b\t1.2.3\tCT.1\t\t\t\t\t\t\n");
+  EXPECT_EQ(0, run({"add-study", "{}/in"}).status);
+  EXPECT_EQ("2\n9\nNOTE\t" + std::string(kHeading) +
+                "a%20b\t1.2.3\tCT.1\t\t\t\t\t\t\n"
+                "<<NULL>>\t1.2.3\tCT.1.2.3.4\t1.2.840.10008.5.1.4.1.1.2\t1.2.3.4\t1.2.3.9\t64\t32\t<<NULL>>\n",
+            metaFile());
+}
+
+TEST_F(Tarnctl, FullDiskLeavesWhatWasThere)
+{
+  init();
+  put("in/a", "1.2.3.4");
+  ASSERT_EQ(0, run({"add-study", "{}/in"}).status);
+  ASSERT_EQ("", import());
+  constexpr rlim_t kFull = 1 << 20; // more than the embedded database's own files
+  std::ofstream(root / "meta/1.2.3/objectdb.meta")
+      << "1\n9\nNOTE\t" << kHeading << std::string(kFull, 'x') << "\t1.2.3\tCT.1.2.3.4\t\t\t\t\t\t\n";
+  const std::string before = metaFile();
+
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit full{kFull, limit.rlim_max};
+  std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &full);
+  const Result result = run({"add-study", "{}/in"});
+  setrlimit(RLIMIT_FSIZE, &limit);
+
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("tarnctl: {}/meta/1.2.3/.objectdb.meta." + std::to_string(getpid()) + ".part: File too large\n",
+            result.error);
+  EXPECT_EQ(before, metaFile());
+  EXPECT_EQ(2, std::distance(fs::directory_iterator(root / "meta/1.2.3"), {}));
+  EXPECT_EQ("1|1|valid|then|0|{}/meta/1.2.3\n", state());
+}
+
+TEST_F(Tarnctl, KilledRunLeavesNoWrongValidEntry)
+{
+  init();
+  put("in/a", "1.2.3.4");
+  ASSERT_EQ(0, run({"add-study", "{}/in"}).status);
+  const auto addKilled = [&](KillAt moment)
+  {
+    const pid_t child = fork();
+    if (child == 0)
+    {
+      killAt = moment;
+      _exit(run({"add-study", "{}/in"}).status);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+  };
+  ASSERT_EQ("", import());
+  put("in/b", "1.2.3.5");
+  ASSERT_TRUE(addKilled(KillAt::beforeRename));
+  EXPECT_EQ("", import());
+  EXPECT_EQ("1|1|valid|then|0|{}/meta/1.2.3\n", state());
+
+  ASSERT_TRUE(addKilled(KillAt::afterRename));
+  EXPECT_EQ("The Object Cache entry is in error status for 1.2.3", import());
+  EXPECT_EQ(0, run({"add-study", "{}/in"}).status);
+  EXPECT_EQ("", import());
+  EXPECT_EQ("2|2|valid|then|0|{}/meta/1.2.3\n", state());
+}
+
+TEST_F(Tarnctl, ChangesWaitForTheImportOfTheStudy)
+{
+  init();
+  put("in/a", "1.2.3.4");
+  ASSERT_EQ(0, run({"add-study", "{}/in"}).status);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"add-study", "{}/in"}, {"clear-error", kStudy}, {"remove-study", kStudy}})
+  {
+    const auto db = db::DBConnector::createConnector();
+    auto lock = std::make_unique<imutils::IMSemaphoreGlobal>("OBJCACHE_1.2.3", db.get());
+    lock->lock_ms(1000, 10.0F, 1.5F, 1000.0F, 0.4F);
+    auto changed = std::async(std::launch::async, [&] { return run(command).status; });
+    EXPECT_EQ(std::future_status::timeout, changed.wait_for(std::chrono::milliseconds(200))) << command[0];
+    lock.reset();
+    EXPECT_EQ(0, changed.get()) << command[0];
+  }
+}
+
+TEST(TarnctlProgress, IsABarThatGoes)
+{
+  std::ostringstream out;
+  const ConsoleScope scope(out, out);
+  {
+    tools::Progress unseen(2, false);
+    unseen.step();
+  }
+  EXPECT_EQ("", out.str());
+  {
+    tools::Progress seen(2, true);
+    seen.step();
+  }
+  EXPECT_EQ("\r[" + std::string(40, '.') + "] 0/2 files\r[" + std::string(20, '#') + std::string(20, '.') +
+                "] 1/2 files\r\033[K",
+            out.str());
+}
+
+} // namespace
