@@ -1,6 +1,7 @@
-#include "Environment.h"
+#include "ArchiveFolder.h"
+#include "Files.h"
 #include "MariaDbServer.h"
-#include "TempDir.h"
+#include "Processes.h"
 
 #include "Console.h"
 #include "DBConnectorSql.h"
@@ -15,15 +16,11 @@
 
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <future>
 #include <regex>
-#include <sstream>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace tarn;
@@ -57,9 +54,8 @@ namespace
 {
 
 constexpr char kStudy[] = "1.2.3";
-constexpr char kHeading[] = "STUDYUID\tFNAME\tSOPCLASSUID\tSOPINSTUID\tSERIESUID\tIMGCOLUMNS\tIMGROWS\tIMGFRAMES\n";
-
-constexpr char kOneOfOne[] =
+const std::string kHeading = "STUDYUID\tFNAME\tSOPCLASSUID\tSOPINSTUID\tSERIESUID\tIMGCOLUMNS\tIMGROWS\tIMGFRAMES\n";
+const std::string kOneOfOne =
     "1.2.3: 1 object, 1 added, 0 changed\n1 study registered; files: 1 read, 0 skipped, 0 failed\n";
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -79,15 +75,9 @@ struct Result
 };
 
 /// An archive on an embedded database. In arguments and in what comes back, {} is its folder.
-class Tarnctl : public testing::Test
+class Tarnctl : public testing::Test, protected ArchiveFolder
 {
 protected:
-  Tarnctl()
-  {
-    for (const char* name : {"meta", "temp", "in"})
-      fs::create_directory(root / name);
-  }
-
   Result run(const std::vector<std::string>& arguments) const
   {
     std::vector<std::string> texts{"tarnctl"};
@@ -136,12 +126,7 @@ protected:
     samples::writeFile(root / name, samples::encodeFile(dataset, EXS_LittleEndianExplicit));
   }
   void init() const { expect({"init"}, 0, "The tables of the database are there.\n"); }
-  std::string metaFile() const
-  {
-    std::ostringstream text;
-    text << std::ifstream(root / "meta/1.2.3/objectdb.meta").rdbuf();
-    return text.str();
-  }
+  std::string metaFile() const { return contents(root / "meta/1.2.3/objectdb.meta"); }
   /// Empty, or what the converter would say of the study.
   static std::string import()
   {
@@ -156,28 +141,15 @@ protected:
     }
   }
 
-  const TempDir folder;
-  const fs::path root = folder.path();
-  const Environment environment{{{"TARN_LOG", "none"},
-                                 {"TARN_DB_URL", "sqlite:" + (root / "archive.db").string()},
-                                 {"OBJECTTBL", "objects"},
-                                 {"QXOBJCACHETBL", "object_cache"},
-                                 {"TARGETTBL", "forward_targets"},
-                                 {"DEVSERVTBL", "forward_services"},
-                                 {"REPOSITORYHANDLER_HOME", ANNOMEND_HANDLER_HOME},
-                                 {"REPOSITORY_META", root / "meta"},
-                                 {"REPOSITORY_TEMPMETA", root / "temp"},
-                                 {"REPOSITORY_DICOM_DATA", std::nullopt},
-                                 {"CONF", root}}};
+  const Environment database{{{"TARN_LOG", "none"}, {"TARN_DB_URL", "sqlite:" + folder / "archive.db"}}};
 };
 
 struct Refusal
 {
-  const char* name;
-  const char* arguments;
-  Environment::Variables environment;
+  const char *name, *arguments;
   int status;
-  const char* error;
+  std::string error;
+  Environment::Variables environment = {};
 };
 
 class TarnctlRefusal : public Tarnctl, public testing::WithParamInterface<Refusal>
@@ -187,164 +159,132 @@ class TarnctlRefusal : public Tarnctl, public testing::WithParamInterface<Refusa
 TEST_P(TarnctlRefusal, IsOneLine)
 {
   init();
-  const Environment changed(GetParam().environment);
-  std::istringstream words(GetParam().arguments);
-  const char* const hint = GetParam().status == 2 ? " (see tarnctl --help)\n" : "\n";
-  expect({std::istream_iterator<std::string>(words), {}}, GetParam().status, "",
-         std::string("tarnctl: ") + GetParam().error + hint);
+  const auto& [name, arguments, status, error, variables] = GetParam();
+  const Environment changed(variables);
+  std::istringstream words(arguments);
+  expect({std::istream_iterator<std::string>(words), {}}, status, "",
+         "tarnctl: " + error + (status == 2 ? " (see tarnctl --help)\n" : "\n"));
   EXPECT_TRUE(fs::is_empty(root / "meta"));
 }
 
+const std::string kAdd = "add-study needs these environment variables: TARGETTBL, DEVSERVTBL";
+const std::string kNoHandler = "REPOSITORY_META={}/meta: the repository handler cannot be loaded, the log says why";
+const std::string kUnknown = "REPOSITORY_TEMPMETA=parked: repositories.conf does not name it";
+const std::string kNoServer =
+    "cannot open database mysql://me@127.0.0.1:1/x: cannot connect: Can't connect to server on "
+    "'127.0.0.1' (115)";
+const std::string kInMemory = "the database would be in memory and end with this command (set TARN_DB_URL)";
 const Refusal kRefusals[] = {
-    {"NoCommand", "", {}, 2, "A command is required"},
-    {"UnknownCommand", "x\033", {}, 2, "The following argument was not expected: x?"},
-    {"UnknownOption", "init --force", {}, 2, "The following argument was not expected: --force"},
-    {"NoStudy", "clear-error", {}, 2, "STUDY is required"},
-    {"NoFolder", "add-study", {}, 2, "DIR is required"},
-    {"StudyLeadsOut", "remove-study ../in", {}, 2, "STUDY: '../in' is no study UID"},
-    {"UnknownStudyShown", "status 1.9", {}, 1, "1.9: no such study"},
-    {"VariablesMissing",
-     "add-study {}/in",
-     {{"TARGETTBL", ""}, {"DEVSERVTBL", std::nullopt}},
-     1,
-     "add-study needs these environment variables: TARGETTBL, DEVSERVTBL"},
-    {"NoHandler",
-     "add-study {}/in",
-     {{"REPOSITORYHANDLER_HOME", "/nowhere"}},
-     1,
-     "REPOSITORY_META={}/meta: the repository handler cannot be loaded, the log says why"},
-    {"UnknownRepository",
-     "add-study {}/in",
-     {{"REPOSITORY_TEMPMETA", "parked"}},
-     1,
-     "REPOSITORY_TEMPMETA=parked: repositories.conf does not name it"},
-    {"TableNameIsStatement", "init", {{"OBJECTTBL", "a;DROP"}}, 1, "the name 'a;DROP' is no identifier"},
-    {"DatabaseWouldBeInMemory",
-     "init",
-     {{"TARN_DB_URL", std::nullopt}, {"XDG_STATE_HOME", "/dev/null"}},
-     1,
-     "the database would be in memory and end with this command (set TARN_DB_URL)"},
-    {"PasswordStaysSecret",
-     "status",
-     {{"TARN_DB_URL", "mysql://me:secret@127.0.0.1:1/x"}},
-     1,
-     "cannot open database mysql://me@127.0.0.1:1/x: cannot connect: Can't connect to server on '127.0.0.1' (115)"},
+    {"NoCommand", "", 2, "A command is required"},
+    {"UnknownCommand", "x\033", 2, "The following argument was not expected: x?"},
+    {"UnknownOption", "init --force", 2, "The following argument was not expected: --force"},
+    {"NoStudy", "clear-error", 2, "STUDY is required"},
+    {"NoFolder", "add-study", 2, "DIR is required"},
+    {"StudyLeadsOut", "remove-study ../in", 2, "STUDY: '../in' is no study UID"},
+    {"UnknownStudyShown", "status 1.9", 1, "1.9: no such study"},
+    {"VariablesMissing", "add-study {}/in", 1, kAdd, {{"TARGETTBL", ""}, {"DEVSERVTBL", std::nullopt}}},
+    {"NoHandler", "add-study {}/in", 1, kNoHandler, {{"REPOSITORYHANDLER_HOME", "/nowhere"}}},
+    {"UnknownRepository", "add-study {}/in", 1, kUnknown, {{"REPOSITORY_TEMPMETA", "parked"}}},
+    {"TableNameIsStatement", "init", 1, "the name 'a;DROP' is no identifier", {{"OBJECTTBL", "a;DROP"}}},
+    {"InMemory", "init", 1, kInMemory, {{"TARN_DB_URL", std::nullopt}, {"XDG_STATE_HOME", "/dev/null"}}},
+    {"PasswordStaysSecret", "status", 1, kNoServer, {{"TARN_DB_URL", "mysql://me:secret@127.0.0.1:1/x"}}},
 };
 INSTANTIATE_TEST_SUITE_P(All, TarnctlRefusal, testing::ValuesIn(kRefusals),
                          [](const auto& row) { return row.param.name; });
 
 struct Named
 {
-  const char* name;
-  const char* file;
+  const char *odd, *file;
   Elements changes;
-  const char* row; ///< of the object meta file, behind the study UID
+  std::string name, objectClass, size; // size: columns, rows, frames
 };
 
-class TarnctlNamed : public Tarnctl, public testing::WithParamInterface<Named>
-{
+const std::string kCt = "1.2.840.10008.5.1.4.1.1.2", kColorState = "1.2.840.10008.5.1.4.1.1.11.2";
+const std::string kPlain = "64\t32\t<<NULL>>", kNoSize = "<<NULL>>\t<<NULL>>\t<<NULL>>";
+const Elements kStateElements{
+    {DCM_SOPClassUID, UID_ColorSoftcopyPresentationStateStorage}, {DCM_Rows, ""}, {DCM_Columns, ""}};
+const Named kNamed[] = {
+    {"own name", "X9.1.2.3.4", {}, "X9.1.2.3.4", kCt, kPlain},
+    {"that of another object", "X9.1.2.3.40", {{DCM_Modality, "MR "}}, "MR.1.2.3.4", kCt, kPlain},
+    {"frames", "f", {{DCM_NumberOfFrames, " 12"}}, "CT.1.2.3.4", kCt, "64\t32\t12"},
+    {"to be encoded", "C+%\t.1.2.3.4", {{DCM_NumberOfFrames, "9999999999"}}, "CT.1.2.3.4", kCt, kPlain},
+    {"presentation state", "f", kStateElements, "PR.1.2.3.4", kColorState, kNoSize},
+    {"modality leads out", "f", {{DCM_Modality, "../X"}}, "CT.1.2.3.4", kCt, kPlain},
+    {"nothing known", "f", {{DCM_SOPClassUID, "1.2"}, {DCM_Modality, ""}}, "OT.1.2.3.4", "1.2", kPlain},
 };
 
-TEST_P(TarnctlNamed, IsOneRow)
+TEST_F(Tarnctl, AnObjectIsOneRow)
 {
   init();
-  put(std::string("in/") + GetParam().file, "1.2.3.4", GetParam().changes);
-  expect({"add-study", "{}/in"}, 0, kOneOfOne);
-  EXPECT_EQ("1\n8\n" + std::string(kHeading) + "1.2.3\t" + GetParam().row + "\n", metaFile());
+  for (const Named& row : kNamed)
+  {
+    SCOPED_TRACE(row.odd);
+    fs::remove_all(root / "in");
+    put(std::string("in/") + row.file, "1.2.3.4", row.changes);
+    expect({"add-study", "--replace", "{}/in"}, 0, kOneOfOne);
+    EXPECT_EQ("1\n8\n" + kHeading + "1.2.3\t" + row.name + "\t" + row.objectClass + "\t1.2.3.4\t1.2.3.9\t" + row.size +
+                  "\n",
+              metaFile());
+  }
 }
 
-const Named kNamed[] = {
-    {"OwnName", "X9.1.2.3.4", {}, "X9.1.2.3.4\t1.2.840.10008.5.1.4.1.1.2\t1.2.3.4\t1.2.3.9\t64\t32\t<<NULL>>"},
-    {"NameOfAnotherObject",
-     "X9.1.2.3.40",
-     {{DCM_Modality, "MR "}, {DCM_NumberOfFrames, " 12"}},
-     "MR.1.2.3.4\t1.2.840.10008.5.1.4.1.1.2\t1.2.3.4\t1.2.3.9\t64\t32\t12"},
-    {"NameThatNeedsEncoding",
-     "C+%\t.1.2.3.4",
-     {{DCM_NumberOfFrames, "9999999999"}},
-     "CT.1.2.3.4\t1.2.840.10008.5.1.4.1.1.2\t1.2.3.4\t1.2.3.9\t64\t32\t<<NULL>>"},
-    {"PresentationState",
-     "f",
-     {{DCM_SOPClassUID, UID_ColorSoftcopyPresentationStateStorage}, {DCM_Rows, ""}, {DCM_Columns, ""}},
-     "PR.1.2.3.4\t1.2.840.10008.5.1.4.1.1.11.2\t1.2.3.4\t1.2.3.9\t<<NULL>>\t<<NULL>>\t<<NULL>>"},
-    {"ModalityLeadsOut",
-     "f",
-     {{DCM_Modality, "../X"}},
-     "CT.1.2.3.4\t1.2.840.10008.5.1.4.1.1.2\t1.2.3.4\t1.2.3.9\t64\t32\t<<NULL>>"},
-    {"NeitherModalityNorKnownClass",
-     "f",
-     {{DCM_SOPClassUID, "1.2"}, {DCM_Modality, ""}},
-     "OT.1.2.3.4\t1.2\t1.2.3.4\t1.2.3.9\t64\t32\t<<NULL>>"},
-};
-INSTANTIATE_TEST_SUITE_P(All, TarnctlNamed, testing::ValuesIn(kNamed), [](const auto& row) { return row.param.name; });
+/// What becomes of the file before it is read.
+using Spoil = void (*)(const fs::path& file);
+constexpr Spoil kCut = [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 3); };
+constexpr Spoil kText = [](const fs::path& file) { std::ofstream(file) << "hello\n"; };
+constexpr Spoil kLoop = [](const fs::path& file) { fs::remove(file), fs::create_symlink("f", file); };
+constexpr Spoil kFolder = [](const fs::path& file) { fs::remove(file), fs::create_symlink(".", file); };
+constexpr Spoil kPipe = [](const fs::path& file) { fs::remove(file), static_cast<void>(mkfifo(file.c_str(), 0600)); };
 
 struct Unusable
 {
-  const char* name;
-  Elements changes; ///< of the object in the file in/f
-  void (*spoil)(const fs::path& file);
-  const char* error; ///< behind the file's name
+  std::string error; // behind the file's name
+  Elements changes;
+  Spoil spoil = [](const fs::path&) {};
 };
-
-class TarnctlUnusable : public Tarnctl, public testing::WithParamInterface<Unusable>
-{
-};
-
-TEST_P(TarnctlUnusable, IsReportedAndOthersStand)
-{
-  init();
-  put("in/f", "1.2.3.4", GetParam().changes);
-  if (GetParam().spoil)
-    GetParam().spoil(root / "in/f");
-  const std::string error = std::string("tarnctl: {}/in/f: ") + GetParam().error + "\n";
-  const bool isSkipped = error.find(" skipped, ") != std::string::npos;
-  const std::string counts = isSkipped ? "1 skipped, 0 failed\n" : "0 skipped, 1 failed\n";
-  expect({"add-study", "{}/in"}, 1, "0 studies registered; files: 0 read, " + counts, error);
-  expect({"status"}, 0, "STUDY  OBJECTS  ROWS  ENTRY  SINCE (UTC)  REFERENCES  META DIRECTORY\n");
-  EXPECT_TRUE(fs::is_empty(root / "meta"));
-
-  put("in/good", "1.2.3.5");
-  expect({"add-study", "{}/in"}, isSkipped ? 0 : 1,
-         "1.2.3: 1 object, 1 added, 0 changed\n1 study registered; files: 1 read, " + counts, error);
-}
 
 const Unusable kUnusable[] = {
-    {"StudyLeadsOut", {{DCM_StudyInstanceUID, "../../etc"}}, nullptr, "StudyInstanceUID is no UID"},
-    {"StudyBeginsWithAPoint", {{DCM_StudyInstanceUID, ".1"}}, nullptr, "StudyInstanceUID is no UID"},
-    {"StudyOf65", {{DCM_StudyInstanceUID, std::string(65, '1')}}, nullptr, "StudyInstanceUID is no UID"},
-    {"TwoInstances", {{DCM_SOPInstanceUID, "1.2\\1.3"}}, nullptr, "SOPInstanceUID: More than one value"},
-    {"NoSeries", {{DCM_SeriesInstanceUID, ""}}, nullptr, "SeriesInstanceUID: Value is empty"},
-    {"MediaDirectory", {{DCM_SOPClassUID, UID_MediaStorageDirectoryStorage}}, nullptr, "skipped, a DICOMDIR"},
-    {"Truncated",
-     {},
-     [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 3); },
-     "I/O suspension or premature end of stream"},
-    {"LinkLoop",
-     {},
-     [](const fs::path& file) { fs::remove(file), fs::create_symlink("f", file); },
-     "Too many levels of symbolic links"},
-    {"Text", {}, [](const fs::path& file) { std::ofstream(file) << "hello\n"; }, "skipped, no DICOM file"},
-    {"LinkToFolder",
-     {},
-     [](const fs::path& file) { fs::remove(file), fs::create_directory_symlink(".", file); },
-     "skipped, no regular file"},
-    {"Fifo",
-     {},
-     [](const fs::path& file) { fs::remove(file), static_cast<void>(mkfifo(file.c_str(), 0600)); },
-     "skipped, no regular file"},
+    {"StudyInstanceUID is no UID", {{DCM_StudyInstanceUID, "../../etc"}}},
+    {"StudyInstanceUID is no UID", {{DCM_StudyInstanceUID, ".1"}}},
+    {"StudyInstanceUID is no UID", {{DCM_StudyInstanceUID, std::string(65, '1')}}},
+    {"SOPInstanceUID: More than one value", {{DCM_SOPInstanceUID, "1.2\\1.3"}}},
+    {"SeriesInstanceUID: Value is empty", {{DCM_SeriesInstanceUID, ""}}},
+    {"skipped, a DICOMDIR", {{DCM_SOPClassUID, UID_MediaStorageDirectoryStorage}}},
+    {"I/O suspension or premature end of stream", {}, kCut},
+    {"Too many levels of symbolic links", {}, kLoop},
+    {"skipped, no DICOM file", {}, kText},
+    {"skipped, no regular file", {}, kFolder},
+    {"skipped, no regular file", {}, kPipe},
 };
-INSTANTIATE_TEST_SUITE_P(All, TarnctlUnusable, testing::ValuesIn(kUnusable),
-                         [](const auto& row) { return row.param.name; });
+
+TEST_F(Tarnctl, WhatIsUnusableIsReportedAndOthersStand)
+{
+  init();
+  for (const Unusable& row : kUnusable)
+  {
+    SCOPED_TRACE(row.error);
+    fs::remove_all(root / "in");
+    put("in/f", "1.2.3.4", row.changes);
+    row.spoil(root / "in/f");
+    const std::string error = "tarnctl: {}/in/f: " + row.error + "\n";
+    const bool isSkipped = row.error.rfind("skipped, ", 0) == 0;
+    const std::string counts = isSkipped ? "1 skipped, 0 failed\n" : "0 skipped, 1 failed\n";
+    expect({"add-study", "{}/in"}, 1, "0 studies registered; files: 0 read, " + counts, error);
+    expect({"status"}, 0, "STUDY  OBJECTS  ROWS  ENTRY  SINCE (UTC)  REFERENCES  META DIRECTORY\n");
+    EXPECT_TRUE(fs::is_empty(root / "meta"));
+
+    put("in/good", "1.2.3.5");
+    expect({"add-study", "{}/in"}, isSkipped ? 0 : 1,
+           "1.2.3: 1 object, 1 added, 0 changed\n1 study registered; files: 1 read, " + counts, error);
+    expect({"remove-study", kStudy}, 0, "1.2.3: removed\n");
+  }
+}
 
 class TarnctlOnDatabase : public Tarnctl, public testing::WithParamInterface<bool>
 {
 protected:
-  static std::string serverUrl()
-  {
-    static MariaDbServer server;
-    return server.createDatabase();
-  }
-  const Environment database{{{"TARN_DB_URL", GetParam() ? serverUrl() : "sqlite:" + (root / "archive.db").string()}}};
+  const ScopedEnvironment url{"TARN_DB_URL",
+                              GetParam() ? MariaDbServer::shared().createDatabase() : "sqlite:" + folder / "other.db"};
 };
 
 TEST_P(TarnctlOnDatabase, StudyComesChangesAndGoes)
@@ -393,9 +333,9 @@ TEST_F(Tarnctl, KeepsColumnsAndRowsOfAnotherWriter)
   write("0\n2\nFNAME\tNOTE\n");
   EXPECT_EQ("tarnctl: {}/meta/1.2.3/objectdb.meta: has no column STUDYUID (--replace writes it anew)\n",
             run({"add-study", "{}/in"}).error);
-  write("0\n9\nNOTE\t" + std::string(kHeading) + "a%20b\t1.2.3\tCT.1\t\t\t\t\t\t\n");
+  write("0\n9\nNOTE\t" + kHeading + "a%20b\t1.2.3\tCT.1\t\t\t\t\t\t\n");
   EXPECT_EQ(0, run({"add-study", "{}/in"}).status);
-  EXPECT_EQ("2\n9\nNOTE\t" + std::string(kHeading) +
+  EXPECT_EQ("2\n9\nNOTE\t" + kHeading +
                 "a%20b\t1.2.3\tCT.1\t\t\t\t\t\t\n"
                 "<<NULL>>\t1.2.3\tCT.1.2.3.4\t1.2.840.10008.5.1.4.1.1.2\t1.2.3.4\t1.2.3.9\t64\t32\t<<NULL>>\n",
             metaFile());
@@ -435,23 +375,20 @@ TEST_F(Tarnctl, KilledRunLeavesNoWrongValidEntry)
   ASSERT_EQ(0, run({"add-study", "{}/in"}).status);
   const auto addKilled = [&](KillAt moment)
   {
-    const pid_t child = fork();
-    if (child == 0)
+    const auto add = [&]
     {
       killAt = moment;
-      _exit(run({"add-study", "{}/in"}).status);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFSIGNALED(status);
+      return run({"add-study", "{}/in"}).status;
+    };
+    return statusOf(inChild(add));
   };
   ASSERT_EQ("", import());
   put("in/b", "1.2.3.5");
-  ASSERT_TRUE(addKilled(KillAt::beforeRename));
+  ASSERT_EQ(128 + SIGKILL, addKilled(KillAt::beforeRename));
   EXPECT_EQ("", import());
   EXPECT_EQ("1|1|valid|then|0|{}/meta/1.2.3\n", state());
 
-  ASSERT_TRUE(addKilled(KillAt::afterRename));
+  ASSERT_EQ(128 + SIGKILL, addKilled(KillAt::afterRename));
   EXPECT_EQ("The Object Cache entry is in error status for 1.2.3", import());
   EXPECT_EQ(0, run({"add-study", "{}/in"}).status);
   EXPECT_EQ("", import());
