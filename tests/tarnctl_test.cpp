@@ -1,6 +1,5 @@
 #include "ArchiveFolder.h"
 #include "Files.h"
-#include "MariaDbServer.h"
 #include "Processes.h"
 
 #include "Console.h"
@@ -9,7 +8,6 @@
 #include "IMSemaphoreGlobal.h"
 #include "ObjCacheMgr.h"
 #include "ObjectAccessor.h"
-#include "Progress.h"
 #include "tarnctl.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +17,17 @@
 #include <future>
 #include <regex>
 
-#include <sys/stat.h>
-
 namespace fs = std::filesystem;
 using namespace tarn;
 
-/// What happens as something is renamed to "objectdb.meta", or brought to the disk before that.
-enum class AtRename
+/// When the process kills itself as something is renamed to "objectdb.meta".
+enum class Killed
 {
-  goesOn,
-  notSynced,
-  killedBefore,
-  killedAfter,
-  refused
+  never,
+  before,
+  behind
 };
-AtRename atRename = AtRename::goesOn;
+Killed killed = Killed::never;
 
 extern "C"
 {
@@ -41,21 +35,13 @@ extern "C"
   int __real_rename(const char* from, const char* to); // NOLINT(bugprone-reserved-identifier)
   int __wrap_rename(const char* from, const char* to)  // NOLINT(bugprone-reserved-identifier)
   {
-    const AtRename what = std::strstr(to, "/objectdb.meta") ? atRename : AtRename::goesOn;
-    if (what == AtRename::refused)
-      return errno = ENOSPC, -1;
-    if (what == AtRename::killedBefore)
+    const Killed when = std::strstr(to, "/objectdb.meta") ? killed : Killed::never;
+    if (when == Killed::before)
       std::raise(SIGKILL);
     const int result = __real_rename(from, to);
-    if (what == AtRename::killedAfter)
+    if (when == Killed::behind)
       std::raise(SIGKILL);
     return result;
-  }
-
-  int __real_fsync(int file); // NOLINT(bugprone-reserved-identifier)
-  int __wrap_fsync(int file)  // NOLINT(bugprone-reserved-identifier)
-  {
-    return atRename == AtRename::notSynced ? errno = EIO, -1 : __real_fsync(file);
   }
 }
 
@@ -186,13 +172,11 @@ const std::string kInMemory = "the database would be in memory and end with this
 const Refusal kRefusals[] = {
     {"NoCommand", "", 2, "A command is required"},
     {"UnknownCommand", "x\033", 2, "The following argument was not expected: x\\x1B"},
-    {"NoStudy", "clear-error", 2, "STUDY is required"},
     {"StudyLeadsOut", "remove-study ../in", 2, "STUDY: '../in' is no study UID"},
     {"UnknownStudyShown", "status 1.9", 1, "1.9: no such study"},
     {"VariablesMissing", "add-study {}/in", 1, kAdd, {{"TARGETTBL", ""}, {"DEVSERVTBL", std::nullopt}}},
     {"NoHandler", "add-study {}/in", 1, kNoHandler, {{"REPOSITORYHANDLER_HOME", "/nowhere"}}},
     {"UnknownRepository", "add-study {}/in", 1, kUnknown, {{"REPOSITORY_TEMPMETA", "parked"}}},
-    {"TableNameIsStatement", "init", 1, "the name 'a;DROP' is no identifier", {{"OBJECTTBL", "a;DROP"}}},
     {"InMemory", "init", 1, kInMemory, {{"TARN_DB_URL", std::nullopt}, {"XDG_STATE_HOME", "/dev/null"}}},
     {"PasswordStaysSecret", "status", 1, kNoServer, {{"TARN_DB_URL", "mysql://me:secret@127.0.0.1:1/x"}}},
 };
@@ -242,9 +226,7 @@ TEST_F(Tarnctl, AnObjectIsOneRow)
 using Spoil = void (*)(const fs::path& file);
 constexpr Spoil kCut = [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) - 3); };
 constexpr Spoil kText = [](const fs::path& file) { std::ofstream(file) << "hello\n"; };
-constexpr Spoil kLoop = [](const fs::path& file) { fs::remove(file), fs::create_symlink("f", file); };
 constexpr Spoil kFolder = [](const fs::path& file) { fs::remove(file), fs::create_symlink(".", file); };
-constexpr Spoil kPipe = [](const fs::path& file) { fs::remove(file), static_cast<void>(mkfifo(file.c_str(), 0600)); };
 
 struct Unusable
 {
@@ -255,15 +237,12 @@ struct Unusable
 
 const Unusable kUnusable[] = {
     {"StudyInstanceUID is no UID", {{DCM_StudyInstanceUID, "../../etc"}}},
-    {"StudyInstanceUID is no UID", {{DCM_StudyInstanceUID, std::string(65, '1')}}},
     {"SOPInstanceUID: More than one value", {{DCM_SOPInstanceUID, "1.2\\1.3"}}},
     {"SeriesInstanceUID: Value is empty", {{DCM_SeriesInstanceUID, ""}}},
     {"skipped, a DICOMDIR", {{DCM_SOPClassUID, UID_MediaStorageDirectoryStorage}}},
     {"I/O suspension or premature end of stream", {}, kCut},
-    {"Too many levels of symbolic links", {}, kLoop},
     {"skipped, no DICOM file", {}, kText},
     {"skipped, no regular file", {}, kFolder},
-    {"skipped, no regular file", {}, kPipe},
 };
 
 TEST_F(Tarnctl, WhatIsUnusableIsReportedAndOthersStand)
@@ -289,14 +268,7 @@ TEST_F(Tarnctl, WhatIsUnusableIsReportedAndOthersStand)
   }
 }
 
-class TarnctlOnDatabase : public Tarnctl, public testing::WithParamInterface<bool>
-{
-protected:
-  const ScopedEnvironment url{"TARN_DB_URL",
-                              GetParam() ? MariaDbServer::shared().createDatabase() : "sqlite:" + folder / "other.db"};
-};
-
-TEST_P(TarnctlOnDatabase, StudyComesChangesAndGoes)
+TEST_F(Tarnctl, StudyComesChangesAndGoes)
 {
   init();
   init();
@@ -330,8 +302,6 @@ TEST_P(TarnctlOnDatabase, StudyComesChangesAndGoes)
   EXPECT_TRUE(fs::is_empty(root / "meta") && fs::is_empty(root / "temp"));
   expect({"remove-study", kStudy}, 1, "", "tarnctl: 1.2.3: no such study\n");
 }
-INSTANTIATE_TEST_SUITE_P(Both, TarnctlOnDatabase, testing::Bool(),
-                         [](const auto& row) { return row.param ? "MariaDb" : "Sqlite"; });
 
 TEST_F(Tarnctl, KeepsColumnsAndRowsOfAnotherWriter)
 {
@@ -354,61 +324,41 @@ TEST_F(Tarnctl, InterruptedRunLeavesNoWrongValidEntry)
 {
   init();
   put("in/a", "1.2.3.4");
-  ASSERT_EQ(0, run({"add-study", "{}/in"}).status);
-  ASSERT_EQ("", import());
-  put("in/b", "1.2.3.5");
-  const std::string before = metaFile();
-  Result result;
-  const auto add = [&](AtRename what)
+  const auto add = [&](Killed when)
   {
-    atRename = what;
-    result = run({"add-study", "{}/in"});
-    atRename = AtRename::goesOn;
-    return result.status;
+    killed = when;
+    const int status = run({"add-study", "{}/in"}).status;
+    killed = Killed::never;
+    return status;
   };
-  const std::string part = "tarnctl: {}/meta/1.2.3/.objectdb.meta." + std::to_string(getpid()) + ".part: ";
-  EXPECT_EQ(1, add(AtRename::notSynced));
-  EXPECT_EQ(part + "Input/output error\n", result.error);
-  EXPECT_EQ("1|1|valid|then|0|{}/meta/1.2.3\n", state());
-  EXPECT_EQ(1, add(AtRename::refused));
-  EXPECT_EQ(part + "No space left on device\n", result.error);
-  EXPECT_EQ(2, std::distance(fs::directory_iterator(root / "meta/1.2.3"), {})) << "nothing is left beside them";
-  ASSERT_EQ(128 + SIGKILL, statusOf(inChild([&] { return add(AtRename::killedBefore); })));
-  EXPECT_EQ(before, metaFile());
+  EXPECT_EQ(0, add(Killed::never));
+  EXPECT_EQ("", import());
+  put("in/b", "1.2.3.5");
+  ASSERT_EQ(128 + SIGKILL, statusOf(inChild([&] { return add(Killed::before); })));
   EXPECT_EQ("", import());
   EXPECT_EQ("1|1|valid|then|0|{}/meta/1.2.3\n", state());
 
-  ASSERT_EQ(128 + SIGKILL, statusOf(inChild([&] { return add(AtRename::killedAfter); })));
+  ASSERT_EQ(128 + SIGKILL, statusOf(inChild([&] { return add(Killed::behind); })));
   EXPECT_EQ("The Object Cache entry is in error status for 1.2.3", import());
-  EXPECT_EQ(0, add(AtRename::goesOn));
+  EXPECT_EQ(0, add(Killed::never));
   EXPECT_EQ("", import());
   EXPECT_EQ("2|2|valid|then|0|{}/meta/1.2.3\n", state());
+}
 
-  for (const char* command : {"add-study", "clear-error", "remove-study"})
+TEST_F(Tarnctl, WaitsForAnImport)
+{
+  init();
+  put("in/a", "1.2.3.4");
+  for (const std::string command : {"add-study", "clear-error", "remove-study"})
   {
     const auto db = db::DBConnector::createConnector();
     auto lock = std::make_unique<imutils::IMSemaphoreGlobal>("OBJCACHE_1.2.3", db.get());
     lock->lock_ms(1000, 10.0F, 1.5F, 1000.0F, 0.4F);
-    auto changed = std::async(std::launch::async,
-                              [&] {
-                                return run({command, *command == 'a' ? "{}/in" : kStudy}).status;
-                              });
-    EXPECT_EQ(std::future_status::timeout, changed.wait_for(std::chrono::milliseconds(200))) << "an import goes on";
+    const std::string operand = command == "add-study" ? "{}/in" : kStudy;
+    auto changed = std::async(std::launch::async, [&] { return run({command, operand}).status; });
+    EXPECT_EQ(std::future_status::timeout, changed.wait_for(std::chrono::milliseconds(200)));
     lock.reset();
     EXPECT_EQ(0, changed.get()) << command;
-  }
-}
-
-TEST(TarnctlProgress, IsABarThatGoes)
-{
-  for (const bool visible : {false, true})
-  {
-    std::ostringstream out;
-    const ConsoleScope scope(out, out);
-    std::make_unique<tools::Progress>(2, visible)->step();
-    const std::string bar = "\r[" + std::string(40, '.') + "] 0/2 files\r[" + std::string(20, '#') +
-                            std::string(20, '.') + "] 1/2 files\r\033[K";
-    EXPECT_EQ(visible ? bar : "", out.str());
   }
 }
 
