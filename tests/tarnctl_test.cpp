@@ -147,21 +147,6 @@ struct Refusal
   Environment::Variables environment = {};
 };
 
-class TarnctlRefusal : public Tarnctl, public testing::WithParamInterface<Refusal>
-{
-};
-
-TEST_P(TarnctlRefusal, IsOneLine)
-{
-  init();
-  const auto& [name, arguments, status, error, variables] = GetParam();
-  const Environment changed(variables);
-  std::istringstream words(arguments);
-  expect({std::istream_iterator<std::string>(words), {}}, status, "",
-         "tarnctl: " + error + (status == 2 ? " (see tarnctl --help)\n" : "\n"));
-  EXPECT_TRUE(fs::is_empty(root / "meta"));
-}
-
 const std::string kAdd = "add-study needs these environment variables: TARGETTBL, DEVSERVTBL";
 const std::string kNoHandler = "REPOSITORY_META={}/meta: the repository handler cannot be loaded, the log says why";
 const std::string kUnknown = "REPOSITORY_TEMPMETA=parked: repositories.conf does not name it";
@@ -180,8 +165,20 @@ const Refusal kRefusals[] = {
     {"InMemory", "init", 1, kInMemory, {{"TARN_DB_URL", std::nullopt}, {"XDG_STATE_HOME", "/dev/null"}}},
     {"PasswordStaysSecret", "status", 1, kNoServer, {{"TARN_DB_URL", "mysql://me:secret@127.0.0.1:1/x"}}},
 };
-INSTANTIATE_TEST_SUITE_P(All, TarnctlRefusal, testing::ValuesIn(kRefusals),
-                         [](const auto& row) { return row.param.name; });
+
+TEST_F(Tarnctl, ARefusalIsOneLine)
+{
+  init();
+  for (const auto& [name, arguments, status, error, variables] : kRefusals)
+  {
+    SCOPED_TRACE(name);
+    const Environment changed(variables);
+    std::istringstream words(arguments);
+    expect({std::istream_iterator<std::string>(words), {}}, status, "",
+           "tarnctl: " + error + (status == 2 ? " (see tarnctl --help)\n" : "\n"));
+    EXPECT_TRUE(fs::is_empty(root / "meta"));
+  }
+}
 
 struct Named
 {
