@@ -7,6 +7,9 @@
 namespace tarn::db
 {
 
+constexpr char kMysqlScheme[] = "mysql://";
+constexpr char kSqliteScheme[] = "sqlite:";
+
 /// The server that `mysql://USER[:PASSWORD]@HOST[:PORT]/DATABASE[?NAME=VALUE[&NAME=VALUE...]]` names; names are
 /// `socket`, `ssl-ca` and `defaults-group`. An IPv6 host stands in brackets. `%` and two hexadecimal digits are the
 /// byte of that value in every part. Throws DBException with the reason, which quotes nothing of the URL.
