@@ -121,10 +121,8 @@ TEST_F(Tarnctl, ARefusalIsOneLine)
          {{"REPOSITORY_TEMPMETA", "parked"}});
   expect(failed + "the database would be in memory and end with this command (set TARN_DB_URL)", "init",
          {{"TARN_DB_URL", std::nullopt}, {"XDG_STATE_HOME", "/dev/null"}});
-  expect(
-      failed +
-          "cannot open database mysql://me@127.0.0.1:1/x: cannot connect: Can't connect to server on '127.0.0.1' (115)",
-      "status", {{"TARN_DB_URL", "mysql://me:secret@127.0.0.1:1/x"}});
+  expect(failed + "cannot open database x: it starts with neither mysql:// nor sqlite:", "status",
+         {{"TARN_DB_URL", "x"}});
 }
 
 struct Named
